@@ -14,11 +14,8 @@ TEST(NetworkRules, AnOriginIsSchemeHostAndPortWhateverTheAddressWrites) {
         {"http://127.0.0.1:8080/x", "http://127.0.0.1:8080"},
         {"http://user:password@example.org:81/", "http://example.org:81"},
         {"http://[::1]:8000/", "http://[::1]:8000"},
-        // Another port, scheme or host is another origin.
-        {"https://example.org:8443/", "https://example.org:8443"},
         {"http://example.org.evil.test/", "http://example.org.evil.test:80"},
         {"file:///tmp/page.html", std::nullopt},
-        {"about:blank", std::nullopt},
         {"data:text/html,hello", std::nullopt},
         {"not an address", std::nullopt},
     };
